@@ -71,7 +71,7 @@ korvane-cli check on ${#files[@]} files, 60 minutes of audio (MP3 256k, AAC 192k
 TABLE
 
 # One ten-minute file per common codec beside the ffmpeg tool decoding it
-# alone: the whole analysis (second opinion included) against a bare decode.
+# alone: the whole analysis (assessment included) against a bare decode.
 # CPU times are user+sys, the least of $TEN_ROUNDS alternating runs, so that
 # other load on the machine weighs on both sides alike.
 make_file "ten-minutes.mp3" 600 50 -c:a libmp3lame -b:a 320k

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 // Where lossy encoders put their low-pass, as measured on their output (44.1
-// and 48 kHz, stereo): the facts the second opinion compares a wall with.
+// and 48 kHz, stereo): the facts the assessment compares a wall with.
 
 // The lowest frequency at which `codec` at `kbps` is known to end its band,
 // in Hz: a wall well below it was made by something else. 0 when the codec

@@ -3,9 +3,9 @@
 FileReport AnalyzeFile(const QString& path, std::stop_token stop) {
     FileReport report;
     report.Path = path;
-    QualityAndSource both = AnalyzeQualityAndSource(path, std::move(stop));
+    QualityAndAssessment both = AnalyzeQualityAndAssessment(path, std::move(stop));
     report.Quality = std::move(both.Quality);
-    report.Source = std::move(both.Source);
+    report.Assessment = std::move(both.Assessment);
     return report;
 }
 
@@ -18,9 +18,9 @@ TAudioQualityResult ResultOrFailure(const FileReport& report) {
     return failed;
 }
 
-SourceAssessment AssessmentOrFailure(const FileReport& report) {
+AssessmentResult AssessmentOrFailure(const FileReport& report) {
     if (!report.Raised)
-        return report.Source;
+        return report.Assessment;
     return FailedAssessment();
 }
 

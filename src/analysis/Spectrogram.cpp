@@ -138,7 +138,7 @@ SpectrogramRender RenderOpenStream(StreamGuard& guard, const RenderRequest& requ
         render.error = error;
         render.picture = QImage();
         render.analysis.reset();
-        render.source.reset();
+        render.assessment.reset();
         return render;
     };
     BASS_CHANNELINFO info{};
@@ -154,10 +154,10 @@ SpectrogramRender RenderOpenStream(StreamGuard& guard, const RenderRequest& requ
 
     SpectrogramColumns columns(
         planned, std::clamp<std::int64_t>(request.options.maxColumns, 1, kSpectrogramMaxColumns));
-    // The second opinion takes the audible frames, as AnalyzeQualityAndSource does.
-    std::unique_ptr<SourceFeatures> features;
+    // The assessment takes the audible frames, as AnalyzeQualityAndAssessment does.
+    std::unique_ptr<AssessmentFeatures> features;
     if (analysis)
-        features = std::make_unique<SourceFeatures>();
+        features = std::make_unique<AssessmentFeatures>();
     const auto addFrame = [&analysis, &features](const float* magnitudes) {
         FramePower power;
         PowerOfFrame(magnitudes, power);
@@ -182,8 +182,8 @@ SpectrogramRender RenderOpenStream(StreamGuard& guard, const RenderRequest& requ
         if (stop.stop_requested())
             return fail(SpectrogramError::Cancelled);
         render.analysis = analysis->result();
-        render.source = AssessSource(*render.analysis, analysis->powerSum(), *features,
-                                     StreamCodec(info.ctype));
+        render.assessment =
+            Assess(*render.analysis, analysis->powerSum(), *features, StreamCodec(info.ctype));
     }
     guard.reset(); // the decoder's buffers are not needed for painting
 

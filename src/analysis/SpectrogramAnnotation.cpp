@@ -85,17 +85,17 @@ QColor VerdictColour(TQualityVerdict verdict) {
     return QColor(176, 176, 188);
 }
 
-QColor AssessmentColour(Assessment assessment) {
+QColor AssessmentColour(AssessmentKind assessment) {
     switch (assessment) {
-    case Assessment::Clean:
+    case AssessmentKind::Clean:
         return VerdictColour(qvOk);
-    case Assessment::Transcoded:
-    case Assessment::Upsampled:
+    case AssessmentKind::Transcoded:
+    case AssessmentKind::Upsampled:
         return VerdictColour(qvLikely);
-    case Assessment::BandLimited:
+    case AssessmentKind::BandLimited:
         return QColor(110, 170, 255);
-    case Assessment::Unknown:
-    case Assessment::Error:
+    case AssessmentKind::Unknown:
+    case AssessmentKind::Error:
         break;
     }
     return VerdictColour(qvError);
@@ -197,7 +197,8 @@ AnnotatedSpectrogram AnnotateSpectrogram(const QImage& picture, const Spectrogra
     const int rightMargin = std::max(2 * pad, timeLabelWidth / 2 + pad);
     const Margins margins{
         labelsLeft + freqLabelWidth + 4 + tickLength + 1,
-        pad + boldMetrics.height() + 2 + lineHeight + (legend.source ? 2 + lineHeight : 0) + pad,
+        pad + boldMetrics.height() + 2 + lineHeight + (legend.assessment ? 2 + lineHeight : 0) +
+            pad,
         std::max(rightMargin, contentMinimum - width + pad),
         1 + tickLength + 2 + lineHeight + pad,
     };
@@ -290,24 +291,24 @@ AnnotatedSpectrogram AnnotateSpectrogram(const QImage& picture, const Spectrogra
                                                 Qt::ElideRight, reasonWidth));
         }
 
-        // The second opinion under the verdict, in the same form.
-        if (legend.source) {
+        // The assessment under the verdict, in the same form.
+        if (legend.assessment) {
             const int sourceTop = verdictTop + lineHeight + 2;
-            const QString opinion = AssessmentCellText(*legend.source);
+            const QString opinion = AssessmentCellText(*legend.assessment);
             painter.setFont(bold);
-            painter.setPen(AssessmentColour(legend.source->Kind));
+            painter.setPen(AssessmentColour(legend.assessment->Kind));
             painter.drawText(QRect(plot.left(), sourceTop, headerWidth, lineHeight),
                              Qt::AlignLeft | Qt::AlignVCenter,
                              boldMetrics.elidedText(opinion, Qt::ElideRight, headerWidth));
             const int opinionWidth = boldMetrics.horizontalAdvance(opinion);
-            if (!legend.source->Explanation.isEmpty() && opinionWidth < headerWidth) {
+            if (!legend.assessment->Explanation.isEmpty() && opinionWidth < headerWidth) {
                 const int explanationWidth = headerWidth - opinionWidth;
                 painter.setFont(font);
                 painter.setPen(kText);
                 painter.drawText(
                     QRect(plot.left() + opinionWidth, sourceTop, explanationWidth, lineHeight),
                     Qt::AlignLeft | Qt::AlignVCenter,
-                    metrics.elidedText(QStringLiteral(": ") + legend.source->Explanation,
+                    metrics.elidedText(QStringLiteral(": ") + legend.assessment->Explanation,
                                        Qt::ElideRight, explanationWidth));
             }
         }

@@ -3,8 +3,8 @@
 // judged as it was.
 #pragma once
 
+#include "analysis/Assessment.h"
 #include "analysis/AudioAnalyzer.h"
-#include "analysis/SourceAssessment.h"
 
 #include <QColor>
 #include <QImage>
@@ -19,8 +19,8 @@ struct SpectrogramLegend {
     std::int64_t frames = 0;      // columns of the full picture, 2048 samples each
     QString title;                // usually the file name
     TAudioQualityResult analysis; // cutoff and verdict; qvError draws no cutoff line
-    // The second opinion, as a third header line under the verdict's.
-    std::optional<SourceAssessment> source;
+    // The assessment, as a third header line under the verdict's.
+    std::optional<AssessmentResult> assessment;
 };
 
 struct AnnotatedSpectrogram {
@@ -33,9 +33,9 @@ AnnotatedSpectrogram AnnotateSpectrogram(const QImage& picture, const Spectrogra
 
 // The colour that marks a verdict in the annotation.
 QColor VerdictColour(TQualityVerdict verdict);
-// The same for the second opinion: a lossy trace as a Likely verdict, clean
+// The same for the assessment: a lossy trace as a Likely verdict, clean
 // as OK, a natural roll-off in blue, no opinion in grey.
-QColor AssessmentColour(Assessment assessment);
+QColor AssessmentColour(AssessmentKind assessment);
 
 // Where frequency `hz` sits in a picture `height` rows high: the centre of the
 // rows of its FFT bin, 0 Hz at the bottom (y grows downward, in pixels).

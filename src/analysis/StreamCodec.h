@@ -3,7 +3,7 @@
 #include <QString>
 #include <cstdint>
 
-// The coding of a file's audio stream, as far as the second opinion needs it:
+// The coding of a file's audio stream, as far as the assessment needs it:
 // which lossy family shaped the sound, or that nothing lossy did. The numbers
 // are what BASS_ChannelGetInfo reports in `ctype` (our own stable table).
 enum class StreamCodec : std::uint32_t {

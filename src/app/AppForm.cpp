@@ -40,13 +40,13 @@ AppFormEnvironment AppFormEnvironment::Standard(AppContext context) {
     environment.Cache =
         std::make_shared<ResultCache>(ResultCache::DefaultPath(), AnalysisVersionText());
     environment.Analyze = [cache = environment.Cache](const QString& path, std::stop_token stop) {
-        QualityAndSource both = AnalyzeThroughCache(
+        QualityAndAssessment both = AnalyzeThroughCache(
             cache.get(), path,
-            [&stop](const QString& file) { return AnalyzeQualityAndSource(file, stop); }, stop);
+            [&stop](const QString& file) { return AnalyzeQualityAndAssessment(file, stop); }, stop);
         FileReport report;
         report.Path = path;
         report.Quality = std::move(both.Quality);
-        report.Source = std::move(both.Source);
+        report.Assessment = std::move(both.Assessment);
         return report;
     };
     environment.AnalysisThreads = OrderedAnalysis::DefaultThreads();

@@ -116,7 +116,7 @@ void TAppForm::reportArrived(quint64 step, qsizetype index, FileReport report) {
     if (m_pendingRow) {
         ListView1->fillRow(m_pendingRow, report.Raised
                                              ? RaisedRowTexts(report.RaisedReason)
-                                             : RowTextsFor(report.Quality, report.Source));
+                                             : RowTextsFor(report.Quality, report.Assessment));
         ListView1->setRowResult(m_pendingRow,
                                 {ResultOrFailure(report), AssessmentOrFailure(report)});
     }

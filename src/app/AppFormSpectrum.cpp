@@ -13,7 +13,7 @@
 
 namespace {
 
-PanelLegend PanelLegendFor(const std::optional<QualityAndSource>& result) {
+PanelLegend PanelLegendFor(const std::optional<QualityAndAssessment>& result) {
     if (!result)
         return {};
     return {result->Quality.SampleRate, result->Quality.CutoffHz};

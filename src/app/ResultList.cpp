@@ -193,18 +193,18 @@ void ResultList::keyPressEvent(QKeyEvent* event) {
     QTableWidget::keyPressEvent(event);
 }
 
-void ResultList::setRowResult(QTableWidgetItem* caption, const QualityAndSource& result) {
+void ResultList::setRowResult(QTableWidgetItem* caption, const QualityAndAssessment& result) {
     caption->setData(ResultRole, QVariant::fromValue(result));
 }
 
-std::optional<QualityAndSource> ResultList::rowResult(int row) const {
+std::optional<QualityAndAssessment> ResultList::rowResult(int row) const {
     const QTableWidgetItem* caption = item(row, colFilename);
     if (!caption)
         return std::nullopt;
     const QVariant value = caption->data(ResultRole);
-    if (!value.canConvert<QualityAndSource>())
+    if (!value.canConvert<QualityAndAssessment>())
         return std::nullopt;
-    return value.value<QualityAndSource>();
+    return value.value<QualityAndAssessment>();
 }
 
 QString ResultList::selectedRowsAsText() const {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "analysis/SourceAssessment.h"
+#include "analysis/Assessment.h"
 #include "app/ResultRow.h"
 
 #include <QTableWidget>
@@ -19,7 +19,7 @@ public:
         colCutoff,
         colResult,
         colReason,
-        colAssessment, // the second opinion, after the six that mirror the verdict
+        colAssessment, // the assessment, after the six that mirror the verdict
         colCount
     };
     // The image index a cell shows is kept under this role (the row icon on
@@ -36,9 +36,9 @@ public:
     void fillRow(QTableWidgetItem* caption, const ResultRowTexts& texts);
 
     // Keeps the result behind the row of `caption` for the export.
-    void setRowResult(QTableWidgetItem* caption, const QualityAndSource& result);
+    void setRowResult(QTableWidgetItem* caption, const QualityAndAssessment& result);
     // The result behind `row`; nothing while the row waits for its analysis.
-    std::optional<QualityAndSource> rowResult(int row) const;
+    std::optional<QualityAndAssessment> rowResult(int row) const;
     // The selected rows as the list shows them: one line per row, the
     // columns separated by tabs (tabs and line breaks inside a text become
     // blanks), for pasting into a spreadsheet. The assessment comes last, so

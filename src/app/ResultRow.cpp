@@ -44,7 +44,7 @@ ResultRowTexts RowTextsFor(const TAudioQualityResult& result) {
     return texts;
 }
 
-ResultRowTexts RowTextsFor(const TAudioQualityResult& result, const SourceAssessment& source) {
+ResultRowTexts RowTextsFor(const TAudioQualityResult& result, const AssessmentResult& source) {
     ResultRowTexts texts = RowTextsFor(result);
     texts.Assessment = AssessmentCellText(source);
     texts.AssessmentTip = source.Explanation;
@@ -54,7 +54,7 @@ ResultRowTexts RowTextsFor(const TAudioQualityResult& result, const SourceAssess
 ResultRowTexts RaisedRowTexts(const QString& failure) {
     ResultRowTexts texts;
     texts.SubItems.fill(QStringLiteral("-"));
-    texts.Assessment = AssessmentTitle(Assessment::Error);
+    texts.Assessment = AssessmentTitle(AssessmentKind::Error);
     texts.AssessmentTip = failure.isEmpty()
                               ? QStringLiteral("The analysis failed.")
                               : QStringLiteral("The analysis failed: %1").arg(failure);

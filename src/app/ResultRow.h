@@ -1,7 +1,7 @@
 #pragma once
 
+#include "analysis/Assessment.h"
 #include "analysis/AudioAnalyzer.h"
-#include "analysis/SourceAssessment.h"
 
 #include <QString>
 #include <array>
@@ -23,7 +23,7 @@ int VerdictImage(TQualityVerdict verdict);
 // The texts of columns 1 to 5 (bitrate, sample rate, cutoff, verdict word,
 // reason) and the verdict's picture; a row whose analysis raised shows "-"
 // everywhere and no picture (image -1). The assessment column after them
-// shows the second opinion ("Transcoded \u00b7 MP3 ~128 kbps") with its
+// shows the assessment ("Transcoded \u00b7 MP3 ~128 kbps") with its
 // explanation as the tool tip.
 struct ResultRowTexts {
     std::array<QString, 5> SubItems;
@@ -33,7 +33,7 @@ struct ResultRowTexts {
 };
 
 ResultRowTexts RowTextsFor(const TAudioQualityResult& result);
-ResultRowTexts RowTextsFor(const TAudioQualityResult& result, const SourceAssessment& source);
+ResultRowTexts RowTextsFor(const TAudioQualityResult& result, const AssessmentResult& source);
 // `failure` is what the analysis raised; the assessment cell says "Error"
 // and the tool tip tells it, since the reason column only shows "-".
 ResultRowTexts RaisedRowTexts(const QString& failure = {});

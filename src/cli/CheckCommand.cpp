@@ -1,9 +1,9 @@
 #include "cli/CheckCommand.h"
 
 #include "analysis/AnalysisVersion.h"
+#include "analysis/Assessment.h"
 #include "analysis/AudioAnalyzer.h"
 #include "analysis/OrderedAnalysis.h"
-#include "analysis/SourceAssessment.h"
 #include "cli/CliSupport.h"
 #include "cli/PathList.h"
 #include "cli/ResultWriter.h"
@@ -23,13 +23,13 @@ namespace {
 
 // One file, through the results of earlier runs when there is a cache.
 FileReport CheckFile(ResultCache* cache, const QString& path, std::stop_token stop) {
-    QualityAndSource both = AnalyzeThroughCache(
-        cache, path, [&stop](const QString& file) { return AnalyzeQualityAndSource(file, stop); },
-        stop);
+    QualityAndAssessment both = AnalyzeThroughCache(
+        cache, path,
+        [&stop](const QString& file) { return AnalyzeQualityAndAssessment(file, stop); }, stop);
     FileReport report;
     report.Path = path;
     report.Quality = std::move(both.Quality);
-    report.Source = std::move(both.Source);
+    report.Assessment = std::move(both.Assessment);
     return report;
 }
 
@@ -178,14 +178,14 @@ int RunCheckCommand(const QStringList& arguments) {
         },
         [&](qsizetype, FileReport report) {
             const TAudioQualityResult result = ResultOrFailure(report);
-            const SourceAssessment source = AssessmentOrFailure(report);
+            const AssessmentResult source = AssessmentOrFailure(report);
             printWarnings();
             progress.clear();
             writer.writeRow(report.Path, result, source);
             if (followAssessment) {
-                anyError |= source.Kind == Assessment::Error;
-                anySuspicious |=
-                    source.Kind == Assessment::Transcoded || source.Kind == Assessment::Upsampled;
+                anyError |= source.Kind == AssessmentKind::Error;
+                anySuspicious |= source.Kind == AssessmentKind::Transcoded ||
+                                 source.Kind == AssessmentKind::Upsampled;
             } else {
                 anyError |= result.Verdict == qvError;
                 anySuspicious |= result.IsSuspicious;

@@ -69,7 +69,7 @@ void ResultWriter::writeHeader() {
 }
 
 void ResultWriter::writeRow(const QString& path, const TAudioQualityResult& r,
-                            const SourceAssessment& source) {
+                            const AssessmentResult& source) {
     switch (m_format) {
     case OutputFormat::Table:
         write(tableLine(path, QString::number(r.BitrateKbps), QString::number(r.SampleRate),

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "analysis/Assessment.h"
 #include "analysis/AudioAnalyzer.h"
-#include "analysis/SourceAssessment.h"
 
 #include <QString>
 #include <QStringList>
@@ -18,7 +18,7 @@ public:
 
     void writeHeader();
     void writeRow(const QString& path, const TAudioQualityResult& result,
-                  const SourceAssessment& source);
+                  const AssessmentResult& source);
 
 private:
     void write(const QString& line);

@@ -130,7 +130,7 @@ int RunSpectrogramCommand(const QStringList& arguments) {
     if (annotate) {
         SpectrogramLegend legend;
         legend.analysis = *render.analysis;
-        legend.source = render.source;
+        legend.assessment = render.assessment;
         legend.sampleRate = render.sampleRate;
         legend.frames = render.frames;
         legend.title = QFileInfo(path).fileName();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "analysis/SourceAssessment.h"
+#include "analysis/Assessment.h"
 #include "results/FileStamp.h"
 
 #include <QString>
@@ -41,8 +41,8 @@ public:
     // then misses and nothing is stored.
     bool isActive() const;
 
-    std::optional<QualityAndSource> lookup(const FileStamp& stamp);
-    void store(const FileStamp& stamp, const QualityAndSource& report);
+    std::optional<QualityAndAssessment> lookup(const FileStamp& stamp);
+    void store(const FileStamp& stamp, const QualityAndAssessment& report);
     // Forgets every stored result (of every analysis version); false when the
     // database could not be emptied.
     bool clear();

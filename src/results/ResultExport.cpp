@@ -9,8 +9,8 @@ QByteArray ResultsFileBytes(ResultLineFormat format, const QList<ExportRow>& row
         bytes.append(AssessedCsvHeaderLine().toUtf8()).append('\n');
     for (const ExportRow& row : rows) {
         const QString line = format == ResultLineFormat::Csv
-                                 ? CsvLine(row.Path, row.Result, row.Source)
-                                 : JsonLine(row.Path, row.Result, row.Source);
+                                 ? CsvLine(row.Path, row.Result, row.Assessment)
+                                 : JsonLine(row.Path, row.Result, row.Assessment);
         bytes.append(line.toUtf8()).append('\n');
     }
     return bytes;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "analysis/SourceAssessment.h"
+#include "analysis/Assessment.h"
 #include "results/ResultLines.h"
 
 #include <QList>
@@ -10,7 +10,7 @@
 struct ExportRow {
     QString Path;
     TAudioQualityResult Result;
-    SourceAssessment Source;
+    AssessmentResult Assessment;
 };
 
 // The whole export: the lines of `korvane-cli check --format csv|jsonl` for

@@ -82,7 +82,7 @@ QString JsonLine(const QString& path, const TAudioQualityResult& result) {
         QJsonDocument(ResultJson(path, result)).toJson(QJsonDocument::Compact));
 }
 
-QJsonObject EvidenceJson(const SourceEvidence& e) {
+QJsonObject EvidenceJson(const AssessmentEvidence& e) {
     return QJsonObject{
         {QStringLiteral("codec"), StreamCodecName(e.Codec)},
         {QStringLiteral("wall_hz"), Rounded(e.WallHz, 1.0)},
@@ -111,7 +111,7 @@ QString AssessedCsvHeaderLine() {
 }
 
 QString CsvLine(const QString& path, const TAudioQualityResult& result,
-                const SourceAssessment& source) {
+                const AssessmentResult& source) {
     QStringList fields{CsvLine(path, result), AssessmentWord(source.Kind), CsvField(source.Source),
                        CsvField(source.Explanation)};
     const QJsonObject evidence = EvidenceJson(source.Evidence);
@@ -124,7 +124,7 @@ QString CsvLine(const QString& path, const TAudioQualityResult& result,
 }
 
 QString JsonLine(const QString& path, const TAudioQualityResult& result,
-                 const SourceAssessment& source) {
+                 const AssessmentResult& source) {
     QString line = JsonLine(path, result);
     line.chop(1); // the closing brace: the new members follow the verdict's
     line += QStringLiteral(",\"assessment\":%1,\"source\":%2,\"explanation\":%3,\"evidence\":%4}")

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "analysis/Assessment.h"
 #include "analysis/AudioAnalyzer.h"
-#include "analysis/SourceAssessment.h"
 
 #include <QJsonObject>
 #include <QString>
@@ -16,15 +16,15 @@ QString CsvLine(const QString& path, const TAudioQualityResult& result);
 QString JsonLine(const QString& path, const TAudioQualityResult& result);
 QJsonObject ResultJson(const QString& path, const TAudioQualityResult& result);
 
-// The same with the second opinion: its fields follow the verdict's, which
+// The same with the assessment: its fields follow the verdict's, which
 // keep their text and order (assessment, source, explanation, then the
 // evidence: one object in JSON, one column per figure in CSV).
 QString AssessedCsvHeaderLine();
 QString CsvLine(const QString& path, const TAudioQualityResult& result,
-                const SourceAssessment& source);
+                const AssessmentResult& source);
 QString JsonLine(const QString& path, const TAudioQualityResult& result,
-                 const SourceAssessment& source);
-QJsonObject EvidenceJson(const SourceEvidence& evidence);
+                 const AssessmentResult& source);
+QJsonObject EvidenceJson(const AssessmentEvidence& evidence);
 
 // Quoted only when it holds a comma, a quote or a line break; quotes doubled.
 QString CsvField(const QString& text);

@@ -21,21 +21,21 @@ const QString kEvidence = QStringLiteral("evidence");
 // The evidence figures that are floats, by key.
 struct FloatField {
     const char* Key;
-    float SourceEvidence::*Field;
+    float AssessmentEvidence::*Field;
 };
 constexpr FloatField kEvidenceFloats[] = {
-    {"wall_hz", &SourceEvidence::WallHz},
-    {"knee_hz", &SourceEvidence::KneeHz},
-    {"wall_drop_db", &SourceEvidence::WallDropDb},
-    {"wall_slope_db_per_khz", &SourceEvidence::WallSlopeDbPerKHz},
-    {"above_wall_db", &SourceEvidence::AboveWallDb},
-    {"hole_rate", &SourceEvidence::HoleRate},
-    {"hole_hz", &SourceEvidence::HoleHz},
-    {"hole_baseline", &SourceEvidence::HoleBaseline},
-    {"own_wall_hz", &SourceEvidence::OwnWallHz},
-    {"inner_cut_rate", &SourceEvidence::InnerCutRate},
-    {"abrupt_rate", &SourceEvidence::AbruptRate},
-    {"edge_20k_rate", &SourceEvidence::Edge20kRate},
+    {"wall_hz", &AssessmentEvidence::WallHz},
+    {"knee_hz", &AssessmentEvidence::KneeHz},
+    {"wall_drop_db", &AssessmentEvidence::WallDropDb},
+    {"wall_slope_db_per_khz", &AssessmentEvidence::WallSlopeDbPerKHz},
+    {"above_wall_db", &AssessmentEvidence::AboveWallDb},
+    {"hole_rate", &AssessmentEvidence::HoleRate},
+    {"hole_hz", &AssessmentEvidence::HoleHz},
+    {"hole_baseline", &AssessmentEvidence::HoleBaseline},
+    {"own_wall_hz", &AssessmentEvidence::OwnWallHz},
+    {"inner_cut_rate", &AssessmentEvidence::InnerCutRate},
+    {"abrupt_rate", &AssessmentEvidence::AbruptRate},
+    {"edge_20k_rate", &AssessmentEvidence::Edge20kRate},
 };
 
 // A whole number in [low, high], or nothing.
@@ -50,9 +50,9 @@ std::optional<qint64> WholeNumber(const QJsonValue& value, qint64 low, qint64 hi
 
 } // namespace
 
-QByteArray EncodeStoredReport(const QualityAndSource& report) {
+QByteArray EncodeStoredReport(const QualityAndAssessment& report) {
     const TAudioQualityResult& r = report.Quality;
-    const SourceAssessment& a = report.Source;
+    const AssessmentResult& a = report.Assessment;
     QJsonObject evidence{
         {QStringLiteral("codec"), qint64(a.Evidence.Codec)},
         {QStringLiteral("frames"), qint64(a.Evidence.Frames)},
@@ -76,7 +76,7 @@ QByteArray EncodeStoredReport(const QualityAndSource& report) {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
-std::optional<QualityAndSource> DecodeStoredReport(const QByteArray& bytes) {
+std::optional<QualityAndAssessment> DecodeStoredReport(const QByteArray& bytes) {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
@@ -94,8 +94,8 @@ std::optional<QualityAndSource> DecodeStoredReport(const QByteArray& bytes) {
         !suspicious.isBool() || !reason.isString() || !std::isfinite(cutoff.toDouble()))
         return std::nullopt;
 
-    const auto kind =
-        WholeNumber(o.value(kAssessment), qint64(Assessment::Clean), qint64(Assessment::Error));
+    const auto kind = WholeNumber(o.value(kAssessment), qint64(AssessmentKind::Clean),
+                                  qint64(AssessmentKind::Error));
     const QJsonValue source = o.value(kSource);
     const QJsonValue explanation = o.value(kExplanation);
     const QJsonObject evidence = o.value(kEvidence).toObject();
@@ -106,9 +106,9 @@ std::optional<QualityAndSource> DecodeStoredReport(const QByteArray& bytes) {
     if (!kind || !source.isString() || !explanation.isString() || !codec || !frames || !edgeFrames)
         return std::nullopt;
 
-    QualityAndSource report;
-    SourceAssessment& a = report.Source;
-    a.Kind = Assessment(*kind);
+    QualityAndAssessment report;
+    AssessmentResult& a = report.Assessment;
+    a.Kind = AssessmentKind(*kind);
     a.Source = source.toString();
     a.Explanation = explanation.toString();
     a.Evidence.Codec = StreamCodec(*codec);

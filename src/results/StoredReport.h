@@ -1,6 +1,6 @@
 #pragma once
 
-#include "analysis/SourceAssessment.h"
+#include "analysis/Assessment.h"
 
 #include <QByteArray>
 #include <optional>
@@ -10,7 +10,7 @@
 // Both opinions are kept, the verdict's fields as they were and the second
 // opinion beside them, its evidence unrounded so a stored report reads back
 // exactly as it was made.
-QByteArray EncodeStoredReport(const QualityAndSource& report);
+QByteArray EncodeStoredReport(const QualityAndAssessment& report);
 // Nothing unless every field is there with a sound value: a stored report
 // that does not read back whole is analysed again, never shown.
-std::optional<QualityAndSource> DecodeStoredReport(const QByteArray& bytes);
+std::optional<QualityAndAssessment> DecodeStoredReport(const QByteArray& bytes);

@@ -38,7 +38,7 @@ FileReportFunction Reports(std::function<TAudioQualityResult(const QString&)> an
         report.Quality = analyse(path);
         // A file the analysis could not judge has no opinion on its source either.
         if (report.Quality.Verdict == qvError)
-            report.Source = FailedAssessment();
+            report.Assessment = FailedAssessment();
         return report;
     };
 }

@@ -77,7 +77,7 @@ TEST_F(AppFormTest, ListIsAReportWithGridWholeRowMultiSelectionAndTheGivenColumn
     EXPECT_EQ(list->selectionMode(), QAbstractItemView::ExtendedSelection);
     EXPECT_EQ(list->editTriggers(), QAbstractItemView::NoEditTriggers);
     EXPECT_FALSE(list->isSortingEnabled());
-    // The six columns of the verdict, then the second opinion after them.
+    // The six columns of the verdict, then the assessment after them.
     const char* headings[] = {"Filename", "Bitrate", "Sample Rate", "Cutoff",
                               "Result",   "Reason",  "Assessment"};
     const int widths[] = {0, 75, 75, 75, 75, 250, 150};
@@ -104,17 +104,17 @@ TEST_F(AppFormTest, ListIsAReportWithGridWholeRowMultiSelectionAndTheGivenColumn
 
 TEST_F(AppFormTest, AssessmentColumnShowsTheOpinionAndExplainsItInTheToolTip) {
     struct Case {
-        Assessment Kind;
+        AssessmentKind Kind;
         QString Source;
         QString Text;
     };
     const Case cases[] = {
-        {Assessment::Transcoded, QStringLiteral("MP3 ~128 kbps"),
+        {AssessmentKind::Transcoded, QStringLiteral("MP3 ~128 kbps"),
          QStringLiteral("Transcoded \u00b7 MP3 ~128 kbps")},
-        {Assessment::Upsampled, QStringLiteral("22.05 kHz audio"),
+        {AssessmentKind::Upsampled, QStringLiteral("22.05 kHz audio"),
          QStringLiteral("Upsampled \u00b7 22.05 kHz audio")},
-        {Assessment::BandLimited, QString(), QStringLiteral("Band-limited")},
-        {Assessment::Clean, QString(), QStringLiteral("Clean")},
+        {AssessmentKind::BandLimited, QString(), QStringLiteral("Band-limited")},
+        {AssessmentKind::Clean, QString(), QStringLiteral("Clean")},
     };
     QStringList paths;
     for (const Case& c : cases)
@@ -125,9 +125,10 @@ TEST_F(AppFormTest, AssessmentColumnShowsTheOpinionAndExplainsItInTheToolTip) {
         report.Quality = ScriptedAnalysis(path);
         for (const Case& c : cases) {
             if (path.contains(AssessmentWord(c.Kind))) {
-                report.Source.Kind = c.Kind;
-                report.Source.Source = c.Source;
-                report.Source.Explanation = QStringLiteral("Because of ") + AssessmentWord(c.Kind);
+                report.Assessment.Kind = c.Kind;
+                report.Assessment.Source = c.Source;
+                report.Assessment.Explanation =
+                    QStringLiteral("Because of ") + AssessmentWord(c.Kind);
             }
         }
         return report;
@@ -173,17 +174,17 @@ TEST_F(AppFormTest, AssessmentOfRealFilesTranscodeAndClean) {
     TAppForm& window = makeForm();
     load({transcode, mp3});
     ASSERT_EQ(window.ListView1->rowCount(), 2);
-    const QualityAndSource direct[] = {AnalyzeQualityAndSource(transcode),
-                                       AnalyzeQualityAndSource(mp3)};
-    EXPECT_EQ(direct[0].Source.Kind, Assessment::Transcoded);
-    EXPECT_EQ(direct[1].Source.Kind, Assessment::Clean);
+    const QualityAndAssessment direct[] = {AnalyzeQualityAndAssessment(transcode),
+                                           AnalyzeQualityAndAssessment(mp3)};
+    EXPECT_EQ(direct[0].Assessment.Kind, AssessmentKind::Transcoded);
+    EXPECT_EQ(direct[1].Assessment.Kind, AssessmentKind::Clean);
     const QString expected[] = {QStringLiteral("Transcoded \u00b7 MP3 ~128 kbps"),
                                 QStringLiteral("Clean")};
     for (int row = 0; row < 2; ++row) {
         const QTableWidgetItem* cell = window.ListView1->item(row, ResultList::colAssessment);
         ASSERT_NE(cell, nullptr);
-        EXPECT_EQ(cell->text(), expected[row]) << direct[row].Source.Explanation.toStdString();
-        EXPECT_EQ(cell->toolTip(), direct[row].Source.Explanation);
+        EXPECT_EQ(cell->text(), expected[row]) << direct[row].Assessment.Explanation.toStdString();
+        EXPECT_EQ(cell->toolTip(), direct[row].Assessment.Explanation);
         EXPECT_FALSE(cell->toolTip().isEmpty());
         // The verdict's columns show what the cutoff analysis alone says.
         EXPECT_EQ(window.ListView1->subItem(row, 3), VerdictWord(direct[row].Quality.Verdict));

@@ -77,7 +77,7 @@ TEST_F(AppFormTest, ARaisedAnalysisIsExportedAsTheCliReportsIt) {
     window.ExportResults1Click();
     const QStringList lines = QString::fromUtf8(ReadAll(resultsToSave.FileName)).split(u'\n');
     ASSERT_EQ(lines.size(), 4) << lines.join(u'|').toStdString(); // header, 2 rows, final newline
-    // The verdict's fields, then the second opinion's: none made by the
+    // The verdict's fields, then the assessment's: none made by the
     // scripted analysis, an error for the one that raised.
     const QString noEvidence = QStringLiteral(",unknown,0,0,0,0,0,0,0,0,0,0,0,0,0,0");
     EXPECT_EQ(lines[1],
@@ -142,7 +142,7 @@ TEST_F(AppFormTest, StoredResultsSpareTheAnalysisUntilForgotten) {
         return AnalyzeThroughCache(cache.get(), path,
                                    [analysed](const QString& p) {
                                        ++*analysed;
-                                       return QualityAndSource{ScriptedAnalysis(p), {}};
+                                       return QualityAndAssessment{ScriptedAnalysis(p), {}};
                                    })
             .Quality;
     });
@@ -170,17 +170,17 @@ TEST_F(AppFormTest, RowsFromTheStoredResultsKeepTheirAssessment) {
     environment.Analyze = [cache, analysed](const QString& path, std::stop_token) {
         FileReport report;
         report.Path = path;
-        const QualityAndSource both =
+        const QualityAndAssessment both =
             AnalyzeThroughCache(cache.get(), path, [analysed](const QString& p) {
                 ++*analysed;
-                SourceAssessment source;
-                source.Kind = Assessment::Transcoded;
+                AssessmentResult source;
+                source.Kind = AssessmentKind::Transcoded;
                 source.Source = QStringLiteral("AAC ~160 kbps");
                 source.Explanation = QStringLiteral("A wall where AAC puts it.");
-                return QualityAndSource{ScriptedAnalysis(p), source};
+                return QualityAndAssessment{ScriptedAnalysis(p), source};
             });
         report.Quality = both.Quality;
-        report.Source = both.Source;
+        report.Assessment = both.Assessment;
         return report;
     };
     const QString file = touch(QStringLiteral("a 320k.mp3"), "a");

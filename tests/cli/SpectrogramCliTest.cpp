@@ -1,7 +1,7 @@
 // korvane-cli spectrogram as users run it: the PNG it writes (checked against
 // a golden picture), the annotation, and its exit statuses.
+#include "analysis/Assessment.h"
 #include "analysis/AudioAnalyzer.h"
-#include "analysis/SourceAssessment.h"
 #include "analysis/SpectrogramAnnotation.h"
 #include "analysis/SpectrogramView.h"
 #include "support/TestMedia.h"
@@ -299,9 +299,9 @@ TEST_F(SpectrogramCliTest, AnnotationHeaderGivesTheAssessmentOnAThirdLine) {
     const QString input = out(QStringLiteral("transcode.wav"));
     ASSERT_TRUE(RunFfmpeg({"-i", master, "-c:a", "libmp3lame", "-b:a", "128k", mp3}));
     ASSERT_TRUE(RunFfmpeg({"-i", mp3, "-c:a", "pcm_s16le", input}));
-    const QualityAndSource direct = AnalyzeQualityAndSource(input);
-    ASSERT_EQ(direct.Source.Kind, Assessment::Transcoded)
-        << direct.Source.Explanation.toStdString();
+    const QualityAndAssessment direct = AnalyzeQualityAndAssessment(input);
+    ASSERT_EQ(direct.Assessment.Kind, AssessmentKind::Transcoded)
+        << direct.Assessment.Explanation.toStdString();
 
     const Renders renders = renderBoth(input, QStringLiteral("600x256"));
     ASSERT_EQ(renders.annotatedRun.exitCode, 0) << renders.annotatedRun.err.toStdString();
@@ -328,7 +328,7 @@ TEST_F(SpectrogramCliTest, AnnotationHeaderGivesTheAssessmentOnAThirdLine) {
     }
     ASSERT_EQ(lines.size(), 3u) << "name, verdict, assessment";
     const QRgb verdictColour = VerdictColour(direct.Quality.Verdict).rgb();
-    const QRgb opinionColour = AssessmentColour(Assessment::Transcoded).rgb();
+    const QRgb opinionColour = AssessmentColour(AssessmentKind::Transcoded).rgb();
     const auto countIn = [&](std::pair<int, int> rows, QRgb colour) {
         int count = 0;
         for (int y = rows.first; y <= rows.second; ++y)

@@ -24,8 +24,8 @@ using namespace testmedia;
 
 namespace {
 
-QualityAndSource Sample(int n) {
-    QualityAndSource sample;
+QualityAndAssessment Sample(int n) {
+    QualityAndAssessment sample;
     TAudioQualityResult& r = sample.Quality;
     r.SampleRate = 44100;
     r.BitrateKbps = 100 + n;
@@ -34,11 +34,11 @@ QualityAndSource Sample(int n) {
     r.Verdict = TQualityVerdict(n % 4);
     r.IsSuspicious = r.Verdict == qvPossible || r.Verdict == qvLikely;
     r.Reason = QStringLiteral("reason %1, \"quoted\" ü").arg(n);
-    SourceAssessment& a = sample.Source;
-    a.Kind = Assessment(n % 6);
+    AssessmentResult& a = sample.Assessment;
+    a.Kind = AssessmentKind(n % 6);
     a.Source = n % 3 == 0 ? QString() : QStringLiteral("MP3 ~%1 kbps").arg(128 + n);
     a.Explanation = QStringLiteral("explanation %1, \"quoted\" ü").arg(n);
-    SourceEvidence& e = a.Evidence;
+    AssessmentEvidence& e = a.Evidence;
     e.Codec = n % 2 ? StreamCodec::Flac : StreamCodec::Mp3;
     e.WallHz = 16000.125f + float(n);
     e.KneeHz = 15012.3f + float(n);
@@ -57,10 +57,10 @@ QualityAndSource Sample(int n) {
     return sample;
 }
 
-void ExpectSame(const QualityAndSource& x, const QualityAndSource& y) {
+void ExpectSame(const QualityAndAssessment& x, const QualityAndAssessment& y) {
     ExpectSameQuality(x.Quality, y.Quality);
-    const SourceAssessment& p = x.Source;
-    const SourceAssessment& q = y.Source;
+    const AssessmentResult& p = x.Assessment;
+    const AssessmentResult& q = y.Assessment;
     EXPECT_EQ(p.Kind, q.Kind);
     EXPECT_EQ(p.Source, q.Source);
     EXPECT_EQ(p.Explanation, q.Explanation);
@@ -128,7 +128,7 @@ TEST(StoredReport, AnythingIncompleteOrOutOfRangeReadsAsNothing) {
     for (const char* text : cases)
         EXPECT_FALSE(DecodeStoredReport(QByteArray(text)).has_value()) << text;
 
-    // A whole report with one field of the second opinion missing or unsound.
+    // A whole report with one field of the assessment missing or unsound.
     const QJsonObject whole = QJsonDocument::fromJson(EncodeStoredReport(Sample(1))).object();
     ASSERT_TRUE(DecodeStoredReport(QJsonDocument(whole).toJson()).has_value());
     struct Change {
@@ -240,7 +240,7 @@ TEST_F(ResultCacheTest, AnalysesOnAMissAndAgainWhenTheFileChangesInPlace) {
 
     // What the analysis raises passes through, and nothing is stored.
     const QString other = WriteBytes(dir.filePath(QStringLiteral("raises.flac")), "x");
-    auto raising = [](const QString&) -> QualityAndSource { throw std::runtime_error("boom"); };
+    auto raising = [](const QString&) -> QualityAndAssessment { throw std::runtime_error("boom"); };
     EXPECT_THROW(AnalyzeThroughCache(cache.get(), other, raising), std::runtime_error);
     EXPECT_EQ(cache->size(), 1);
 

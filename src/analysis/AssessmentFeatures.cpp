@@ -1,4 +1,4 @@
-#include "analysis/SourceFeatures.h"
+#include "analysis/AssessmentFeatures.h"
 
 #include "analysis/VectorClones.h"
 
@@ -38,7 +38,7 @@ const double kCarriedMin = PowerRatio(kCarriedMinDb);
 // The levels are compared as powers (mean power per bin of each band, with a
 // floor of -140 dB) rather than in decibels: the same comparisons, without a
 // logarithm per band and frame.
-KORVANE_VECTOR_CLONES void SourceFeatures::addPower(const FramePower& power) {
+KORVANE_VECTOR_CLONES void AssessmentFeatures::addPower(const FramePower& power) {
     m_edges.addPower(power);
     std::array<double, kBands> level;
     for (int band = 0; band < kBands; ++band) {
@@ -73,7 +73,7 @@ KORVANE_VECTOR_CLONES void SourceFeatures::addPower(const FramePower& power) {
     ++m_frames;
 }
 
-double SourceFeatures::switching(int band, std::uint32_t minCarried) const {
+double AssessmentFeatures::switching(int band, std::uint32_t minCarried) const {
     if (band < 0 || band >= kBands)
         return 0.0;
     const std::uint32_t carried = m_carriedBelow[std::size_t(band)];
@@ -83,7 +83,7 @@ double SourceFeatures::switching(int band, std::uint32_t minCarried) const {
            double(carried);
 }
 
-double SourceFeatures::emptyShare(int firstBand, int lastBand, std::uint32_t minCarried) const {
+double AssessmentFeatures::emptyShare(int firstBand, int lastBand, std::uint32_t minCarried) const {
     firstBand = std::max(firstBand, 0);
     lastBand = std::min(lastBand, kBands - 1);
     std::uint64_t carried = 0;
@@ -97,7 +97,8 @@ double SourceFeatures::emptyShare(int firstBand, int lastBand, std::uint32_t min
     return double(empty) / double(carried);
 }
 
-int SourceFeatures::mostSwitchingBand(int firstBand, int lastBand, std::uint32_t minCarried) const {
+int AssessmentFeatures::mostSwitchingBand(int firstBand, int lastBand,
+                                          std::uint32_t minCarried) const {
     firstBand = std::max(firstBand, 0);
     lastBand = std::min(lastBand, kBands - 1);
     int best = -1;
@@ -112,8 +113,8 @@ int SourceFeatures::mostSwitchingBand(int firstBand, int lastBand, std::uint32_t
     return best;
 }
 
-void SourceFeatures::setCounts(int band, std::uint32_t carriedBelow, std::uint32_t empty,
-                               std::uint32_t full) {
+void AssessmentFeatures::setCounts(int band, std::uint32_t carriedBelow, std::uint32_t empty,
+                                   std::uint32_t full) {
     m_carriedBelow[std::size_t(band)] = carriedBelow;
     m_empty[std::size_t(band)] = empty;
     m_full[std::size_t(band)] = full;

@@ -1,18 +1,18 @@
 #pragma once
 
+#include "analysis/AssessmentFeatures.h"
 #include "analysis/AudioAnalyzer.h"
-#include "analysis/SourceFeatures.h"
 #include "analysis/StreamCodec.h"
 
 #include <QString>
 #include <cstdint>
 #include <stop_token>
 
-// A second opinion beside the cutoff verdict: whether a lossy codec's trace
+// An assessment beside the cutoff verdict: whether a lossy codec's trace
 // lies in a file that claims more, whether its sound ends at a lower sample
 // rate's Nyquist frequency, or whether its high end simply rolls off. It is
 // computed from the same decoding pass and never changes TAudioQualityResult.
-enum class Assessment : std::uint8_t {
+enum class AssessmentKind : std::uint8_t {
     Clean,       // nothing lossy found beyond what the file itself is
     Transcoded,  // a lossy codec's trace below what the file's own coding keeps
     Upsampled,   // the content ends at a lower sample rate's Nyquist frequency
@@ -22,12 +22,12 @@ enum class Assessment : std::uint8_t {
 };
 
 // "clean", "transcoded", "upsampled", "band-limited", "unknown", "error".
-QString AssessmentWord(Assessment assessment);
+QString AssessmentWord(AssessmentKind assessment);
 // The same, capitalised for a heading or a cell: "Transcoded".
-QString AssessmentTitle(Assessment assessment);
+QString AssessmentTitle(AssessmentKind assessment);
 
 // The figures the opinion was formed on.
-struct SourceEvidence {
+struct AssessmentEvidence {
     StreamCodec Codec = StreamCodec::Unknown;
     float WallHz = 0.0f;     // where the content reaches the floor; 0 when it runs to Nyquist
     float KneeHz = 0.0f;     // where the level starts to fall towards that wall
@@ -48,32 +48,32 @@ struct SourceEvidence {
     float Edge20kRate = 0.0f;
 };
 
-struct SourceAssessment {
-    Assessment Kind = Assessment::Unknown;
+struct AssessmentResult {
+    AssessmentKind Kind = AssessmentKind::Unknown;
     QString Source;      // the likely source in words, or empty
     QString Explanation; // one sentence for a person
-    SourceEvidence Evidence;
+    AssessmentEvidence Evidence;
 };
 
 // The opinion on a file that could not be analysed.
-SourceAssessment FailedAssessment();
+AssessmentResult FailedAssessment();
 
 // The cell text of the window and the table: "Transcoded · MP3 ~128 kbps".
-QString AssessmentCellText(const SourceAssessment& assessment);
+QString AssessmentCellText(const AssessmentResult& assessment);
 
 // The opinion on an analysed file. `quality` is the cutoff verdict of the
 // same pass, `powerSum` its accumulated power over the audible frames.
-SourceAssessment AssessSource(const TAudioQualityResult& quality, const Spectrum1024& powerSum,
-                              const SourceFeatures& features, StreamCodec codec);
+AssessmentResult Assess(const TAudioQualityResult& quality, const Spectrum1024& powerSum,
+                        const AssessmentFeatures& features, StreamCodec codec);
 
-struct QualityAndSource {
+struct QualityAndAssessment {
     TAudioQualityResult Quality;
-    SourceAssessment Source;
+    AssessmentResult Assessment;
 };
 
 // Both opinions from one decoding pass. Never throws for a bad file: those
-// come back as qvError and Assessment::Error.
-QualityAndSource AnalyzeQualityAndSource(const QString& path);
+// come back as qvError and AssessmentKind::Error.
+QualityAndAssessment AnalyzeQualityAndAssessment(const QString& path);
 // The same, ended early when `stop` is requested: the verdict is then
 // StoppedAnalysis() and the assessment Error.
-QualityAndSource AnalyzeQualityAndSource(const QString& path, std::stop_token stop);
+QualityAndAssessment AnalyzeQualityAndAssessment(const QString& path, std::stop_token stop);

@@ -1,4 +1,4 @@
-#include "analysis/SourceAssessment.h"
+#include "analysis/Assessment.h"
 
 #include "analysis/CodecWalls.h"
 
@@ -237,58 +237,58 @@ std::uint32_t UpsampledFrom(const Spectrum1024& powerSum, std::int64_t frames,
 
 } // namespace
 
-QString AssessmentWord(Assessment assessment) {
+QString AssessmentWord(AssessmentKind assessment) {
     switch (assessment) {
-    case Assessment::Clean:
+    case AssessmentKind::Clean:
         return QStringLiteral("clean");
-    case Assessment::Transcoded:
+    case AssessmentKind::Transcoded:
         return QStringLiteral("transcoded");
-    case Assessment::Upsampled:
+    case AssessmentKind::Upsampled:
         return QStringLiteral("upsampled");
-    case Assessment::BandLimited:
+    case AssessmentKind::BandLimited:
         return QStringLiteral("band-limited");
-    case Assessment::Unknown:
+    case AssessmentKind::Unknown:
         return QStringLiteral("unknown");
-    case Assessment::Error:
+    case AssessmentKind::Error:
         break;
     }
     return QStringLiteral("error");
 }
 
-QString AssessmentTitle(Assessment assessment) {
+QString AssessmentTitle(AssessmentKind assessment) {
     QString word = AssessmentWord(assessment);
     if (!word.isEmpty())
         word[0] = word[0].toUpper();
     return word;
 }
 
-SourceAssessment FailedAssessment() {
-    SourceAssessment out;
-    out.Kind = Assessment::Error;
+AssessmentResult FailedAssessment() {
+    AssessmentResult out;
+    out.Kind = AssessmentKind::Error;
     out.Explanation = QStringLiteral("The file could not be analysed; the reason says why.");
     return out;
 }
 
-QString AssessmentCellText(const SourceAssessment& assessment) {
+QString AssessmentCellText(const AssessmentResult& assessment) {
     const QString title = AssessmentTitle(assessment.Kind);
     if (assessment.Source.isEmpty())
         return title;
     return title + QStringLiteral(" \u00b7 ") + assessment.Source;
 }
 
-SourceAssessment AssessSource(const TAudioQualityResult& quality, const Spectrum1024& powerSum,
-                              const SourceFeatures& features, StreamCodec codec) {
-    SourceAssessment out;
-    SourceEvidence& e = out.Evidence;
+AssessmentResult Assess(const TAudioQualityResult& quality, const Spectrum1024& powerSum,
+                        const AssessmentFeatures& features, StreamCodec codec) {
+    AssessmentResult out;
+    AssessmentEvidence& e = out.Evidence;
     e.Codec = codec;
     e.Frames = features.frames();
     if (quality.Verdict == qvError) {
-        out.Kind = Assessment::Error;
+        out.Kind = AssessmentKind::Error;
         out.Explanation = FailedAssessment().Explanation;
         return out;
     }
     if (e.Frames < kMinFrames || quality.SampleRate == 0) {
-        out.Kind = Assessment::Unknown;
+        out.Kind = AssessmentKind::Unknown;
         out.Explanation = QStringLiteral("Too little sound to tell where it came from.");
         return out;
     }
@@ -301,7 +301,7 @@ SourceAssessment AssessSource(const TAudioQualityResult& quality, const Spectrum
     const QString codecName = StreamCodecName(codec);
 
     if (!wall.Found) {
-        out.Kind = Assessment::Clean;
+        out.Kind = AssessmentKind::Clean;
         out.Explanation =
             QStringLiteral("The sound reaches the top of the band with no lossy codec's trace.");
         return out;
@@ -314,9 +314,9 @@ SourceAssessment AssessSource(const TAudioQualityResult& quality, const Spectrum
 
     // Holes: the band that switches most wholly on and off, from 2.5 kHz
     // below the wall to the wall, against the same two to six kilohertz lower.
-    const int endBand = wall.Bin / SourceFeatures::kBandBins;
+    const int endBand = wall.Bin / AssessmentFeatures::kBandBins;
     const int bandsPerKHz =
-        std::max(1, int(std::lround(1000.0 / binWidth / SourceFeatures::kBandBins)));
+        std::max(1, int(std::lround(1000.0 / binWidth / AssessmentFeatures::kBandBins)));
     const int nearFirst = endBand - (5 * bandsPerKHz) / 2;
     // The baseline lies wholly below the bands judged: a band counted in both
     // would match itself and hide its own switching.
@@ -326,7 +326,7 @@ SourceAssessment AssessSource(const TAudioQualityResult& quality, const Spectrum
     const int farBand = features.mostSwitchingBand(farFirst, farLast, kMinCarriedFrames);
     e.HoleRate = float(features.switching(nearBand, kMinCarriedFrames));
     e.HoleBaseline = float(features.switching(farBand, kMinCarriedFrames));
-    e.HoleHz = nearBand < 0 ? 0.0f : float(nearBand * SourceFeatures::kBandBins * binWidth);
+    e.HoleHz = nearBand < 0 ? 0.0f : float(nearBand * AssessmentFeatures::kBandBins * binWidth);
     const double minHoleRate = wall.EndHz >= kHighWallHz ? kMinHighHoleRate : kMinHoleRate;
     const bool holes =
         e.HoleRate >= minHoleRate && e.HoleRate >= kHoleContrast * e.HoleBaseline + kHoleMargin;
@@ -378,7 +378,7 @@ SourceAssessment AssessSource(const TAudioQualityResult& quality, const Spectrum
         (wall.AboveDb <= kSilentAboveDb && wall.DropDb >= kMinSilentDropDb) ||
         (wall.AboveDb <= kQuantisedAboveDb && wall.DropDb >= kMinQuantisedDropDb &&
          framesCutAtWall) ||
-        features.emptyShare(endBand + 1, std::min(endBand + 3, SourceFeatures::kBands - 2),
+        features.emptyShare(endBand + 1, std::min(endBand + 3, AssessmentFeatures::kBands - 2),
                             kMinCarriedFrames) >= kMinEmptyShareAbove;
     // What the file's own coding keeps: a lossless file all of its band.
     const double ownEnd = IsLossy(codec) ? ownWall : nyquist;
@@ -407,7 +407,7 @@ SourceAssessment AssessSource(const TAudioQualityResult& quality, const Spectrum
     const bool bandsDropped = holes || innerCut;
 
     if (transcoded && (bandsDropped || !upsampled)) {
-        out.Kind = Assessment::Transcoded;
+        out.Kind = AssessmentKind::Transcoded;
         out.Source = celtEnd ? QStringLiteral("Opus") : namedWall;
         const QString from = out.Source.isEmpty() ? QStringLiteral("a lossy encoding") : out.Source;
         const QString trace =
@@ -422,7 +422,7 @@ SourceAssessment AssessSource(const TAudioQualityResult& quality, const Spectrum
         return out;
     }
     if (upsampled) {
-        out.Kind = Assessment::Upsampled;
+        out.Kind = AssessmentKind::Upsampled;
         out.Source = QStringLiteral("%1 kHz audio").arg(RateText(lowerRate));
         out.Explanation =
             QStringLiteral("The sound ends at %1 kHz, the top of %2 kHz audio, "
@@ -431,7 +431,7 @@ SourceAssessment AssessSource(const TAudioQualityResult& quality, const Spectrum
         return out;
     }
     if (ownEnd > 0.0 && IsLossy(codec) && !foreign) {
-        out.Kind = Assessment::Clean;
+        out.Kind = AssessmentKind::Clean;
         out.Explanation = QStringLiteral("The band ends at %1 kHz, where this %2 file's own "
                                          "encoder puts its low-pass at %3 kbps.")
                               .arg(Khz(wall.EndHz), codecName)
@@ -439,7 +439,7 @@ SourceAssessment AssessSource(const TAudioQualityResult& quality, const Spectrum
         return out;
     }
     if (wall.EndHz < std::min(kBandLimitedBelowHz, 0.9 * nyquist)) {
-        out.Kind = Assessment::BandLimited;
+        out.Kind = AssessmentKind::BandLimited;
         out.Explanation =
             lossyTrace ? QStringLiteral("The band ends at %1 kHz with a codec's marks below it, "
                                         "but nothing proves another codec's: the source may "
@@ -454,24 +454,24 @@ SourceAssessment AssessSource(const TAudioQualityResult& quality, const Spectrum
                       .arg(Khz(wall.EndHz));
         return out;
     }
-    out.Kind = Assessment::Clean;
+    out.Kind = AssessmentKind::Clean;
     out.Explanation =
         QStringLiteral("The band reaches %1 kHz with no lossy codec's trace.").arg(Khz(wall.EndHz));
     return out;
 }
 
-QualityAndSource AnalyzeQualityAndSource(const QString& path) {
-    return AnalyzeQualityAndSource(path, std::stop_token());
+QualityAndAssessment AnalyzeQualityAndAssessment(const QString& path) {
+    return AnalyzeQualityAndAssessment(path, std::stop_token());
 }
 
-QualityAndSource AnalyzeQualityAndSource(const QString& path, std::stop_token stop) {
-    SourceFeatures features;
+QualityAndAssessment AnalyzeQualityAndAssessment(const QString& path, std::stop_token stop) {
+    AssessmentFeatures features;
     std::uint32_t codecType = 0;
     Spectrum1024 powerSum{};
-    QualityAndSource both;
+    QualityAndAssessment both;
     both.Quality = AnalyzeAudioFile(
         path, std::move(stop), [&features](const FramePower& power) { features.addPower(power); },
         &codecType, &powerSum);
-    both.Source = AssessSource(both.Quality, powerSum, features, StreamCodec(codecType));
+    both.Assessment = Assess(both.Quality, powerSum, features, StreamCodec(codecType));
     return both;
 }

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-// What the second opinion gathers from each audible FFT frame of the single
+// What the assessment gathers from each audible FFT frame of the single
 // decoding pass, in fixed memory: for each band of the spectrum, in the frames
 // where the band about a kilohertz below carries sound, how often this band
 // is empty (at the frame's floor) and how often it is about as full as that
@@ -13,7 +13,7 @@
 // frame to frame (spectral holes), so such a band is often both; a filter or a
 // natural roll-off takes about the same share in every frame, so it is rarely
 // either in the same band.
-class SourceFeatures {
+class AssessmentFeatures {
 public:
     static constexpr int kBins = 1024;
     static constexpr int kBandBins = 16; // 344 Hz at 44.1 kHz, narrower than a codec's high bands

@@ -1,5 +1,5 @@
-// The second opinion's rules on spectra and frame counts set up by hand.
-#include "analysis/SourceAssessment.h"
+// The assessment's rules on spectra and frame counts set up by hand.
+#include "analysis/Assessment.h"
 
 #include "analysis/CodecWalls.h"
 
@@ -49,8 +49,9 @@ struct Ends {
 
 // Music changes, so its frames end a little apart: each Ends is spread over
 // five bins three bins apart (`steady` puts all of it on one bin instead).
-SourceFeatures Features(std::uint32_t rate, std::initializer_list<Ends> ends, bool steady = false) {
-    SourceFeatures features;
+AssessmentFeatures Features(std::uint32_t rate, std::initializer_list<Ends> ends,
+                            bool steady = false) {
+    AssessmentFeatures features;
     features.setFrames(kFrames);
     for (const Ends& e : ends) {
         const int bin = int(std::lround(e.EndHz / BinWidth(rate)));
@@ -66,8 +67,8 @@ SourceFeatures Features(std::uint32_t rate, std::initializer_list<Ends> ends, bo
 
 // The band at `hz` wholly empty in 30 % of the frames whose lower band
 // carried sound and as full in as many.
-SourceFeatures WithSwitching(SourceFeatures features, std::uint32_t rate, double hz) {
-    const int band = int(std::lround(hz / BinWidth(rate))) / SourceFeatures::kBandBins;
+AssessmentFeatures WithSwitching(AssessmentFeatures features, std::uint32_t rate, double hz) {
+    const int band = int(std::lround(hz / BinWidth(rate))) / AssessmentFeatures::kBandBins;
     features.setCounts(band, 200, 60, 60);
     return features;
 }
@@ -99,105 +100,109 @@ struct Case {
     std::uint32_t rate;
     std::int32_t kbps;
     std::function<double(double)> level;
-    SourceFeatures features;
-    Assessment expected;
+    AssessmentFeatures features;
+    AssessmentKind expected;
     const char* source;
 };
 
 } // namespace
 
-TEST(SourceAssessment, Rules) {
+TEST(AssessmentResult, Rules) {
     const Case cases[] = {
         {"lossless, wall at 16.9 kHz, silence above, frames cut inside the band", StreamCodec::Flac,
          44100, 900, Wall(16900.0, -135.0), Features(44100, {Sloped(16900.0), CutInside(16900.0)}),
-         Assessment::Transcoded, "MP3 ~128 kbps"},
+         AssessmentKind::Transcoded, "MP3 ~128 kbps"},
         {"lossless, wall at 17.4 kHz where the frames stop dead", StreamCodec::Pcm, 44100, 1411,
-         Wall(17400.0, -135.0), Features(44100, {StopDead(17400.0)}), Assessment::Transcoded,
+         Wall(17400.0, -135.0), Features(44100, {StopDead(17400.0)}), AssessmentKind::Transcoded,
          "AAC ~128 kbps"},
         {"a steady signal stopping dead at 17.4 kHz in every frame tells nothing", StreamCodec::Pcm,
          44100, 1411, Wall(17400.0, -135.0), Features(44100, {StopDead(17400.0)}, true),
-         Assessment::BandLimited, ""},
+         AssessmentKind::BandLimited, ""},
         {"the same wall met along a slope is a filter's", StreamCodec::Flac, 44100, 900,
-         Wall(16900.0, -135.0), Features(44100, {Sloped(16900.0)}), Assessment::BandLimited, ""},
+         Wall(16900.0, -135.0), Features(44100, {Sloped(16900.0)}), AssessmentKind::BandLimited,
+         ""},
         {"a noise floor above the wall is no codec's silence", StreamCodec::Flac, 44100, 900,
          Wall(16900.0, -95.0), Features(44100, {Sloped(16900.0), CutInside(16900.0)}),
-         Assessment::BandLimited, ""},
+         AssessmentKind::BandLimited, ""},
         {"too few frames end near the wall to tell", StreamCodec::Flac, 44100, 900,
-         Wall(16900.0, -135.0), Features(44100, {{15900.0, 30, 30, 30}}), Assessment::BandLimited,
-         ""},
+         Wall(16900.0, -135.0), Features(44100, {{15900.0, 30, 30, 30}}),
+         AssessmentKind::BandLimited, ""},
         {"no codec ends its band at 7.5 kHz", StreamCodec::Flac, 44100, 900, Wall(7500.0, -135.0),
-         Features(44100, {Sloped(7500.0), CutInside(7500.0)}), Assessment::BandLimited, ""},
+         Features(44100, {Sloped(7500.0), CutInside(7500.0)}), AssessmentKind::BandLimited, ""},
         {"quiet music stopping dead at 18.1 kHz over the 16-bit floor", StreamCodec::Pcm, 44100,
          1411, QuietWall(18100.0, -119.0), Features(44100, {StopDead(18100.0)}),
-         Assessment::Transcoded, "AAC ~160 kbps"},
+         AssessmentKind::Transcoded, "AAC ~160 kbps"},
         {"the same quiet wall met along a slope", StreamCodec::Pcm, 44100, 1411,
-         QuietWall(18100.0, -119.0), Features(44100, {Sloped(18100.0)}), Assessment::BandLimited,
-         ""},
+         QuietWall(18100.0, -119.0), Features(44100, {Sloped(18100.0)}),
+         AssessmentKind::BandLimited, ""},
         {"the same quiet wall stopping dead over a recording's noise floor", StreamCodec::Pcm,
          44100, 1411, QuietWall(18100.0, -110.0), Features(44100, {StopDead(18100.0)}),
-         Assessment::BandLimited, ""},
+         AssessmentKind::BandLimited, ""},
         {"a band switching on and off 2.4 kHz under the wall is not its own baseline",
          StreamCodec::Flac, 44100, 900, Wall(16900.0, -135.0),
          WithSwitching(Features(44100, {Sloped(16900.0)}), 44100, 16900.0 - 2400.0),
-         Assessment::Transcoded, "MP3 ~128 kbps"},
+         AssessmentKind::Transcoded, "MP3 ~128 kbps"},
         {"MP3 at 128 kbps with its own wall and cuts", StreamCodec::Mp3, 44100, 128,
          Wall(16900.0, -135.0), Features(44100, {Sloped(16900.0), CutInside(16900.0)}),
-         Assessment::Clean, ""},
+         AssessmentKind::Clean, ""},
         {"MP3 at 320 kbps with its own wall at 20.4 kHz", StreamCodec::Mp3, 44100, 320,
-         Wall(20400.0, -135.0), Features(44100, {StopDead(20400.0)}), Assessment::Clean, ""},
+         Wall(20400.0, -135.0), Features(44100, {StopDead(20400.0)}), AssessmentKind::Clean, ""},
         {"MP3 at 320 kbps holding a 128 kbps wall", StreamCodec::Mp3, 44100, 320,
          Wall(16900.0, -135.0), Features(44100, {Sloped(16900.0), CutInside(16900.0)}),
-         Assessment::Transcoded, "MP3 ~128 kbps"},
+         AssessmentKind::Transcoded, "MP3 ~128 kbps"},
         {"MP3 at 320 kbps holding a 128 kbps brick wall, steady music with no flicker",
          StreamCodec::Mp3, 44100, 320, Wall(16900.0, -135.0), Features(44100, {Sloped(16900.0)}),
-         Assessment::Transcoded, "MP3 ~128 kbps"},
+         AssessmentKind::Transcoded, "MP3 ~128 kbps"},
         {"AAC at 256 kbps holding a 160 kbps brick wall, no flicker", StreamCodec::Aac, 44100, 256,
-         Wall(18100.0, -135.0), Features(44100, {Sloped(18100.0)}), Assessment::Transcoded,
+         Wall(18100.0, -135.0), Features(44100, {Sloped(18100.0)}), AssessmentKind::Transcoded,
          "AAC ~160 kbps"},
         {"the same brick wall over a recording's noise floor", StreamCodec::Mp3, 44100, 320,
-         Wall(16900.0, -95.0), Features(44100, {Sloped(16900.0)}), Assessment::BandLimited, ""},
+         Wall(16900.0, -95.0), Features(44100, {Sloped(16900.0)}), AssessmentKind::BandLimited, ""},
         {"a brick wall where no codec cuts", StreamCodec::Mp3, 44100, 320, Wall(12400.0, -135.0),
-         Features(44100, {Sloped(12400.0)}), Assessment::BandLimited, ""},
+         Features(44100, {Sloped(12400.0)}), AssessmentKind::BandLimited, ""},
         {"a codec's wall less than a kilohertz under the file's own", StreamCodec::Mp3, 44100, 192,
-         Wall(16900.0, -135.0), Features(44100, {Sloped(16900.0)}), Assessment::BandLimited, ""},
-        {"a small fall onto the 16-bit floor", StreamCodec::Mp3, 44100, 320,
-         QuietWall(16900.0, -119.0), Features(44100, {Sloped(16900.0)}), Assessment::BandLimited,
+         Wall(16900.0, -135.0), Features(44100, {Sloped(16900.0)}), AssessmentKind::BandLimited,
          ""},
+        {"a small fall onto the 16-bit floor", StreamCodec::Mp3, 44100, 320,
+         QuietWall(16900.0, -119.0), Features(44100, {Sloped(16900.0)}),
+         AssessmentKind::BandLimited, ""},
         {"Vorbis at 192 kbps holding a 16 kHz wall", StreamCodec::Vorbis, 44100, 192,
          Wall(16000.0, -135.0), Features(44100, {Sloped(16000.0), CutInside(16000.0)}),
-         Assessment::Transcoded, "MP3 ~128 kbps"},
+         AssessmentKind::Transcoded, "MP3 ~128 kbps"},
         {"a lossy file whose music fades out early: its own codec's cuts", StreamCodec::Mp3, 44100,
          320,
          [](double hz) {
              return hz < 15000.0 ? -60.0 : std::max(-60.0 - (hz - 15000.0) / 50.0, -135.0);
          },
-         Features(44100, {Sloped(16000.0), CutInside(16000.0)}), Assessment::BandLimited, ""},
+         Features(44100, {Sloped(16000.0), CutInside(16000.0)}), AssessmentKind::BandLimited, ""},
         {"full band to Nyquist", StreamCodec::Flac, 44100, 900, Wall(30000.0, -135.0),
-         Features(44100, {}), Assessment::Clean, ""},
+         Features(44100, {}), AssessmentKind::Clean, ""},
         {"22.05 kHz audio raised to 44.1 kHz", StreamCodec::Flac, 44100, 700, Wall(10900.0, -135.0),
-         Features(44100, {Sloped(10900.0)}), Assessment::Upsampled, "22.05 kHz audio"},
+         Features(44100, {Sloped(10900.0)}), AssessmentKind::Upsampled, "22.05 kHz audio"},
         {"32 kHz audio raised to 44.1 kHz by a brick-wall resampler", StreamCodec::Pcm, 44100, 1411,
-         Wall(15800.0, -135.0), Features(44100, {StopDead(15800.0)}), Assessment::Upsampled,
+         Wall(15800.0, -135.0), Features(44100, {StopDead(15800.0)}), AssessmentKind::Upsampled,
          "32 kHz audio"},
         {"a low-pass well under 16 kHz is no resampler's", StreamCodec::Flac, 44100, 900,
-         Wall(14000.0, -135.0), Features(44100, {Sloped(14000.0)}), Assessment::BandLimited, ""},
-        {"a gentle roll-off", StreamCodec::Flac, 44100, 900,
-         [](double hz) { return -50.0 - hz / 200.0; }, Features(44100, {}), Assessment::BandLimited,
+         Wall(14000.0, -135.0), Features(44100, {Sloped(14000.0)}), AssessmentKind::BandLimited,
          ""},
+        {"a gentle roll-off", StreamCodec::Flac, 44100, 900,
+         [](double hz) { return -50.0 - hz / 200.0; }, Features(44100, {}),
+         AssessmentKind::BandLimited, ""},
         {"a 96 kHz master's resampler wall at 20.5 kHz, steep but passing all", StreamCodec::Flac,
          44100, 900, Wall(20500.0, -135.0), Features(44100, {{20450.0, 300, 150, 90}}),
-         Assessment::Clean, ""},
+         AssessmentKind::Clean, ""},
         {"48 kHz lossless ending at 20 kHz frame after frame", StreamCodec::Flac, 48000, 1500,
-         Wall(20000.0, -135.0), Features(48000, {{19950.0, 300, 40, 0}}), Assessment::Transcoded,
-         "Opus"},
+         Wall(20000.0, -135.0), Features(48000, {{19950.0, 300, 40, 0}}),
+         AssessmentKind::Transcoded, "Opus"},
         {"the same at 44.1 kHz is a resampler's wall", StreamCodec::Flac, 44100, 900,
-         Wall(20000.0, -135.0), Features(44100, {{19950.0, 300, 40, 0}}), Assessment::Clean, ""},
+         Wall(20000.0, -135.0), Features(44100, {{19950.0, 300, 40, 0}}), AssessmentKind::Clean,
+         ""},
         {"48 kHz lossless with its wall at 23 kHz", StreamCodec::Flac, 48000, 1500,
-         Wall(23000.0, -135.0), Features(48000, {{19950.0, 300, 0, 0}}), Assessment::Clean, ""},
+         Wall(23000.0, -135.0), Features(48000, {{19950.0, 300, 0, 0}}), AssessmentKind::Clean, ""},
     };
     for (const Case& c : cases) {
-        const SourceAssessment a =
-            AssessSource(Quality(c.rate, c.kbps), PowerSum(c.level, c.rate), c.features, c.codec);
+        const AssessmentResult a =
+            Assess(Quality(c.rate, c.kbps), PowerSum(c.level, c.rate), c.features, c.codec);
         EXPECT_EQ(AssessmentWord(a.Kind), AssessmentWord(c.expected))
             << c.name << ": " << a.Explanation.toStdString() << " (wall " << a.Evidence.WallHz
             << ", knee " << a.Evidence.KneeHz << ", edges " << a.Evidence.EdgeFrames << " cut "
@@ -208,40 +213,39 @@ TEST(SourceAssessment, Rules) {
     }
 }
 
-TEST(SourceAssessment, ErrorsAndTooLittleSound) {
+TEST(AssessmentResult, ErrorsAndTooLittleSound) {
     TAudioQualityResult broken;
     broken.Verdict = qvError;
     broken.Reason = QStringLiteral("No usable audio");
-    SourceAssessment a = AssessSource(broken, Spectrum1024{}, SourceFeatures{}, StreamCodec::Mp3);
-    EXPECT_EQ(a.Kind, Assessment::Error);
+    AssessmentResult a = Assess(broken, Spectrum1024{}, AssessmentFeatures{}, StreamCodec::Mp3);
+    EXPECT_EQ(a.Kind, AssessmentKind::Error);
     EXPECT_FALSE(a.Explanation.contains(broken.Reason)) << "the reason is told once, in its column";
 
-    SourceFeatures few = Features(44100, {CutInside(16900.0)});
+    AssessmentFeatures few = Features(44100, {CutInside(16900.0)});
     few.setFrames(12);
-    a = AssessSource(Quality(44100, 900), PowerSum(Wall(16900.0, -135.0), 44100), few,
-                     StreamCodec::Flac);
-    EXPECT_EQ(a.Kind, Assessment::Unknown);
+    a = Assess(Quality(44100, 900), PowerSum(Wall(16900.0, -135.0), 44100), few, StreamCodec::Flac);
+    EXPECT_EQ(a.Kind, AssessmentKind::Unknown);
 }
 
-TEST(SourceAssessment, Words) {
-    EXPECT_EQ(AssessmentWord(Assessment::BandLimited), QStringLiteral("band-limited"));
-    SourceAssessment a;
-    a.Kind = Assessment::Transcoded;
+TEST(AssessmentResult, Words) {
+    EXPECT_EQ(AssessmentWord(AssessmentKind::BandLimited), QStringLiteral("band-limited"));
+    AssessmentResult a;
+    a.Kind = AssessmentKind::Transcoded;
     a.Source = QStringLiteral("MP3 ~128 kbps");
     EXPECT_EQ(AssessmentCellText(a), QStringLiteral("Transcoded \u00b7 MP3 ~128 kbps"));
     a.Source.clear();
-    a.Kind = Assessment::Clean;
+    a.Kind = AssessmentKind::Clean;
     EXPECT_EQ(AssessmentCellText(a), QStringLiteral("Clean"));
 }
 
-TEST(SourceFeatures, SwitchingBandIsToldFromAttenuatedOne) {
+TEST(AssessmentFeatures, SwitchingBandIsToldFromAttenuatedOne) {
     // Band 40 (13.8 kHz) switches wholly on and off; band 44 is always 30 dB
     // under the band a kilohertz below it, as behind a filter's slope.
-    SourceFeatures features;
+    AssessmentFeatures features;
     float frame[1024];
     for (int n = 0; n < 200; ++n) {
         for (int b = 0; b < 1024; ++b) {
-            const int band = b / SourceFeatures::kBandBins;
+            const int band = b / AssessmentFeatures::kBandBins;
             double db = -40.0;
             if (band == 40 && n % 2 == 0)
                 db = -200.0;

@@ -1,7 +1,7 @@
-// The second opinion on files made by the real encoders from a music-like
+// The assessment on files made by the real encoders from a music-like
 // signal: swelling pink noise whose top octaves lie low, as in most music,
 // under two steady tones.
-#include "analysis/SourceAssessment.h"
+#include "analysis/Assessment.h"
 #include "support/SameQuality.h"
 #include "support/TestMedia.h"
 
@@ -45,24 +45,24 @@ protected:
     static inline QString s_master;
 };
 
-bool Flagged(const SourceAssessment& a) {
-    return a.Kind == Assessment::Transcoded || a.Kind == Assessment::Upsampled;
+bool Flagged(const AssessmentResult& a) {
+    return a.Kind == AssessmentKind::Transcoded || a.Kind == AssessmentKind::Upsampled;
 }
 
 } // namespace
 
 TEST_F(SourceEndToEnd, LosslessMasterIsNotFlagged) {
-    const QualityAndSource r = AnalyzeQualityAndSource(s_master);
-    EXPECT_FALSE(Flagged(r.Source)) << r.Source.Explanation.toStdString();
-    EXPECT_EQ(r.Source.Evidence.Codec, StreamCodec::Flac);
+    const QualityAndAssessment r = AnalyzeQualityAndAssessment(s_master);
+    EXPECT_FALSE(Flagged(r.Assessment)) << r.Assessment.Explanation.toStdString();
+    EXPECT_EQ(r.Assessment.Evidence.Codec, StreamCodec::Flac);
 }
 
 TEST_F(SourceEndToEnd, Mp3AtItsOwnRateIsClean) {
     const QString mp3 = Encode(s_master, "own.mp3", {"-c:a", "libmp3lame", "-b:a", "128k"});
-    const QualityAndSource r = AnalyzeQualityAndSource(mp3);
-    EXPECT_EQ(r.Source.Kind, Assessment::Clean) << r.Source.Explanation.toStdString();
-    EXPECT_EQ(r.Source.Evidence.Codec, StreamCodec::Mp3);
-    EXPECT_NEAR(r.Source.Evidence.WallHz, 16800.0, 500.0);
+    const QualityAndAssessment r = AnalyzeQualityAndAssessment(mp3);
+    EXPECT_EQ(r.Assessment.Kind, AssessmentKind::Clean) << r.Assessment.Explanation.toStdString();
+    EXPECT_EQ(r.Assessment.Evidence.Codec, StreamCodec::Mp3);
+    EXPECT_NEAR(r.Assessment.Evidence.WallHz, 16800.0, 500.0);
 }
 
 TEST_F(SourceEndToEnd, Mp3DecodedToLosslessIsTranscoded) {
@@ -71,12 +71,12 @@ TEST_F(SourceEndToEnd, Mp3DecodedToLosslessIsTranscoded) {
          {std::pair{"mp3.flac", QStringList{"-c:a", "flac"}},
           std::pair{"mp3.wav", QStringList{"-c:a", "pcm_s16le"}},
           std::pair{"mp3-320.mp3", QStringList{"-c:a", "libmp3lame", "-b:a", "320k"}}}) {
-        const QualityAndSource r = AnalyzeQualityAndSource(Encode(mp3, name, options));
-        EXPECT_EQ(r.Source.Kind, Assessment::Transcoded)
-            << name << ": " << r.Source.Explanation.toStdString();
-        EXPECT_EQ(r.Source.Source, QStringLiteral("MP3 ~128 kbps")) << name;
+        const QualityAndAssessment r = AnalyzeQualityAndAssessment(Encode(mp3, name, options));
+        EXPECT_EQ(r.Assessment.Kind, AssessmentKind::Transcoded)
+            << name << ": " << r.Assessment.Explanation.toStdString();
+        EXPECT_EQ(r.Assessment.Source, QStringLiteral("MP3 ~128 kbps")) << name;
         // Its bands switch on and off, or frames end cut off inside the band.
-        const SourceEvidence& e = r.Source.Evidence;
+        const AssessmentEvidence& e = r.Assessment.Evidence;
         EXPECT_TRUE(e.HoleRate > 2.0 * e.HoleBaseline || e.InnerCutRate >= 0.1)
             << name << ": holes " << e.HoleRate << "/" << e.HoleBaseline << ", cuts "
             << e.InnerCutRate;
@@ -93,21 +93,22 @@ TEST_F(SourceEndToEnd, OtherCodecsDecodedToLosslessAreTranscoded) {
                      QStringList{"-c:a", "flac"}, "Opus"}}) {
         const std::string firstName = std::string(name) + ".mkv";
         const QString lossy = Encode(s_master, firstName.c_str(), first);
-        const QualityAndSource r = AnalyzeQualityAndSource(Encode(lossy, name, second));
-        EXPECT_EQ(r.Source.Kind, Assessment::Transcoded)
-            << name << ": " << r.Source.Explanation.toStdString() << " wall "
-            << r.Source.Evidence.WallHz << " abrupt " << r.Source.Evidence.AbruptRate << " 20k "
-            << r.Source.Evidence.Edge20kRate;
-        EXPECT_EQ(r.Source.Source, QString::fromLatin1(source)) << name;
+        const QualityAndAssessment r = AnalyzeQualityAndAssessment(Encode(lossy, name, second));
+        EXPECT_EQ(r.Assessment.Kind, AssessmentKind::Transcoded)
+            << name << ": " << r.Assessment.Explanation.toStdString() << " wall "
+            << r.Assessment.Evidence.WallHz << " abrupt " << r.Assessment.Evidence.AbruptRate
+            << " 20k " << r.Assessment.Evidence.Edge20kRate;
+        EXPECT_EQ(r.Assessment.Source, QString::fromLatin1(source)) << name;
     }
 }
 
 TEST_F(SourceEndToEnd, RaisedSampleRateIsUpsampled) {
     const QString low = Encode(s_master, "low.wav", {"-af", "aresample=22050"});
     const QString raised = Encode(low, "raised.flac", {"-af", "aresample=44100", "-c:a", "flac"});
-    const QualityAndSource r = AnalyzeQualityAndSource(raised);
-    EXPECT_EQ(r.Source.Kind, Assessment::Upsampled) << r.Source.Explanation.toStdString();
-    EXPECT_EQ(r.Source.Source, QStringLiteral("22.05 kHz audio"));
+    const QualityAndAssessment r = AnalyzeQualityAndAssessment(raised);
+    EXPECT_EQ(r.Assessment.Kind, AssessmentKind::Upsampled)
+        << r.Assessment.Explanation.toStdString();
+    EXPECT_EQ(r.Assessment.Source, QStringLiteral("22.05 kHz audio"));
 }
 
 TEST_F(SourceEndToEnd, SteepLowPassWithoutCodecIsNotFlagged) {
@@ -115,24 +116,24 @@ TEST_F(SourceEndToEnd, SteepLowPassWithoutCodecIsNotFlagged) {
     const QString filtered = Encode(
         s_master, "steep.flac",
         {"-af", "lowpass=f=15000,lowpass=f=15000,lowpass=f=15000,lowpass=f=15000", "-c:a", "flac"});
-    const QualityAndSource r = AnalyzeQualityAndSource(filtered);
-    EXPECT_FALSE(Flagged(r.Source)) << r.Source.Explanation.toStdString();
+    const QualityAndAssessment r = AnalyzeQualityAndAssessment(filtered);
+    EXPECT_FALSE(Flagged(r.Assessment)) << r.Assessment.Explanation.toStdString();
 }
 
 TEST_F(SourceEndToEnd, SecondOpinionLeavesTheVerdictAlone) {
     const QString mp3 = Encode(s_master, "verdict.mp3", {"-c:a", "libmp3lame", "-b:a", "128k"});
     const QString transcode = Encode(mp3, "verdict.flac", {"-c:a", "flac"});
     for (const QString& file : {s_master, mp3, transcode}) {
-        ExpectSameQuality(AnalyzeQualityAndSource(file).Quality, AnalyzeAudioQuality(file),
+        ExpectSameQuality(AnalyzeQualityAndAssessment(file).Quality, AnalyzeAudioQuality(file),
                           file.toStdString());
     }
 }
 
 TEST_F(SourceEndToEnd, UnreadableFileIsAnError) {
     const QString bogus = WriteBytes(path("bogus.mp3"), "not audio");
-    const QualityAndSource r = AnalyzeQualityAndSource(bogus);
+    const QualityAndAssessment r = AnalyzeQualityAndAssessment(bogus);
     EXPECT_EQ(r.Quality.Verdict, qvError);
-    EXPECT_EQ(r.Source.Kind, Assessment::Error);
-    EXPECT_FALSE(r.Source.Explanation.isEmpty());
+    EXPECT_EQ(r.Assessment.Kind, AssessmentKind::Error);
+    EXPECT_FALSE(r.Assessment.Explanation.isEmpty());
     EXPECT_TRUE(r.Quality.Reason.startsWith(QStringLiteral("Cannot open file")));
 }
